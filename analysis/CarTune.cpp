@@ -5,6 +5,7 @@
 
 #include "ChannelCurves.h"
 #include "ChannelLevels.h"
+#include "CrossoverPairs.h"
 #include "EditorGrid.h"
 #include "ParameterTable.h"
 #include "ProcessingResponse.h"
@@ -36,16 +37,6 @@ double Rms(const std::vector<SeatChannel>& channels, const EffectBlock& image, c
     return std::isfinite(judged.rmsDb) ? judged.rmsDb : 1e9;
 }
 
-struct Corners {
-    double highHz = 0, lowHz = 0;  // 0: that crossover is off
-};
-
-Corners CornersOf(const EffectBlock& image, int block) {
-    const ChannelCurves::PassInput hp = ChannelCurves::HighPassInput(image, block);
-    const ChannelCurves::PassInput lp = ChannelCurves::LowPassInput(image, block);
-    return {hp.slope != 0 && hp.frequency > 0 ? hp.frequency : 0, lp.slope != 0 ? lp.frequency : 0};
-}
-
 bool SameCorner(double a, double b) {
     if (a == 0 || b == 0) return a == b;
     return std::fabs(std::log2(a / b)) <= kSameCornerOctaves;
@@ -55,10 +46,10 @@ bool SameCorner(double a, double b) {
 std::vector<std::vector<size_t>> Groups(const std::vector<SeatChannel>& channels, const EffectBlock& image) {
     std::vector<std::vector<size_t>> groups;
     for (size_t i = 0; i < channels.size(); ++i) {
-        const Corners c = CornersOf(image, channels[i].block);
+        const ChannelPasses c = GuardedPassesOf(image, channels[i].block);
         auto same = [&](const std::vector<size_t>& g) {
-            const Corners d = CornersOf(image, channels[g.front()].block);
-            return SameCorner(c.highHz, d.highHz) && SameCorner(c.lowHz, d.lowHz);
+            const ChannelPasses d = GuardedPassesOf(image, channels[g.front()].block);
+            return SameCorner(c.highPassHz, d.highPassHz) && SameCorner(c.lowPassHz, d.lowPassHz);
         };
         const auto found = std::find_if(groups.begin(), groups.end(), same);
         if (found == groups.end())
@@ -92,8 +83,8 @@ Response SpeakerLevels(const SeatChannel& c) {
 constexpr double kMostLiftOutsideDb = 0.1;
 
 void KeepLiftsInside(EffectBlock& image, int block) {
-    const Corners c = CornersOf(image, block);
-    if (c.highHz == 0 && c.lowHz == 0) return;
+    const ChannelPasses c = GuardedPassesOf(image, block);
+    if (c.highPassHz == 0 && c.lowPassHz == 0) return;
     FrequencyGrid grid = EditorGrid();
     for (int round = 0; round < 200; ++round) {
         ChannelCurves curves(grid);
@@ -103,7 +94,7 @@ void KeepLiftsInside(EffectBlock& image, int block) {
         double most = kMostLiftOutsideDb;
         for (int i = 0; i < FrequencyGrid::kPoints; ++i) {
             const double hz = grid.Hz(i);
-            if (!((c.highHz > 0 && hz < c.highHz) || (c.lowHz > 0 && hz > c.lowHz))) continue;
+            if (!((c.highPassHz > 0 && hz < c.highPassHz) || (c.lowPassHz > 0 && hz > c.lowPassHz))) continue;
             double lift = 0;
             for (int b = 0; b < m.BandCount(); ++b) lift += m.Filter(b).response[static_cast<size_t>(i)];
             if (lift > most) most = lift, worst = i;
@@ -195,9 +186,9 @@ void MatchLevels(const std::vector<SeatChannel>& channels, const std::vector<std
 
 // A group's band: between its crossover corners.
 FrequencySpan GroupSpan(const EffectBlock& image, int block) {
-    const Corners c = CornersOf(image, block);
-    return {std::max(kWholeBand.lowHz, c.highHz),
-            c.lowHz > 0 ? std::min(kWholeBand.highHz, c.lowHz) : kWholeBand.highHz};
+    const ChannelPasses c = GuardedPassesOf(image, block);
+    return {std::max(kWholeBand.lowHz, c.highPassHz),
+            c.lowPassHz > 0 ? std::min(kWholeBand.highHz, c.lowPassHz) : kWholeBand.highHz};
 }
 
 // Sets the bands with a gain into flat bands of the channel; false when it

@@ -14,11 +14,14 @@ double ActiveHz(const ChannelCurves::PassInput& pass) {
 
 }  // namespace
 
+ChannelPasses GuardedPassesOf(const EffectBlock& image, int block) {
+    return {ActiveHz(ChannelCurves::HighPassInput(image, block)),
+            ActiveHz(ChannelCurves::LowPassInput(image, block))};
+}
+
 ChannelPasses PassesOf(const EffectBlock& image, int block) {
-    ChannelPasses p;
-    p.highPassHz = ActiveHz(ChannelCurves::HighPassInput(image, block));
+    ChannelPasses p = GuardedPassesOf(image, block);
     if (p.highPassHz < kSubsonicBelowHz) p.highPassHz = 0;
-    p.lowPassHz = ActiveHz(ChannelCurves::LowPassInput(image, block));
     return p;
 }
 

@@ -18,6 +18,9 @@ struct ChannelPasses {
 // (subsonic): it bounds no band another speaker plays.
 inline constexpr double kSubsonicBelowHz = 40;
 ChannelPasses PassesOf(const EffectBlock& image, int block);
+// The same with a subsonic high-pass kept: where the speaker is meant to be
+// quiet, whatever else plays there.
+ChannelPasses GuardedPassesOf(const EffectBlock& image, int block);
 
 enum class SpeakerBand {
     FullRange,  // no crossover

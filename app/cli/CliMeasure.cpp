@@ -236,10 +236,7 @@ int Measure(const CliOptions& options, CommandArgs args, std::FILE* out, std::FI
                          name.c_str());
             return kExitFailed;
         }
-        // Takes averaged sample by sample: the reference gives each the same
-        // time zero, so the response adds up and the noise does not.
-        std::vector<double> h(static_cast<size_t>(measure::kResponseSeconds * audio::kRate), 0.0);
-        double peakDb = -INFINITY, driftPpm = 0;
+        measure::ChannelTakes takes;
         for (int repeat = 0; repeat < m.repeats; ++repeat) {
             const measure::TakeOutcome one =
                 measure::AnalyseTake(rig, plan, audio->PlayAndRecord(plan.request, never));
@@ -247,12 +244,9 @@ int Measure(const CliOptions& options, CommandArgs args, std::FILE* out, std::FI
                 SayTakeProblem(one, rig, name, err);
                 return kExitFailed;
             }
-            for (size_t i = 0; i < h.size(); ++i) h[i] += one.response[i] / m.repeats;
-            peakDb = std::max(peakDb, one.peakDb);
-            driftPpm += one.driftPpm / m.repeats;
+            takes.Add(one);
         }
-        const measure::ChannelResult result =
-            measure::FinishChannel(block, std::move(h), peakDb, driftPpm, rig, calibration);
+        const measure::ChannelResult result = takes.Finish(block, rig, calibration);
         // After every channel: what was measured is listed even if a later one fails.
         std::string failed;
         if (!measure::SaveChannel(m.out, result, rig.Timing(), "caraudio-cli", index, failed)) {

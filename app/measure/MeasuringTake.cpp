@@ -177,12 +177,22 @@ QuietOutcome LevelFromQuietTest(const Rig& rig, const TakePlan& quiet, const aud
     return outcome;
 }
 
-ChannelResult FinishChannel(int block, std::vector<double> averaged, double peakDbfs, double driftPpm,
-                            const Rig& rig, const std::optional<analysis::MicCalibration>& calibration) {
+void ChannelTakes::Add(const TakeOutcome& take) {
+    if (sum_.empty()) sum_.assign(take.response.size(), 0.0);
+    for (size_t i = 0; i < sum_.size() && i < take.response.size(); ++i) sum_[i] += take.response[i];
+    peakDb_ = std::max(peakDb_, take.peakDb);
+    driftSumPpm_ += take.driftPpm;
+    ++count_;
+}
+
+ChannelResult ChannelTakes::Finish(int block, const Rig& rig,
+                                   const std::optional<analysis::MicCalibration>& calibration) const {
     ChannelResult c;
     c.block = block;
-    c.peakDbfs = peakDbfs, c.driftPpm = driftPpm;
-    c.response = std::move(averaged);
+    c.peakDbfs = peakDb_;
+    c.driftPpm = count_ ? driftSumPpm_ / count_ : 0;
+    c.response = sum_;
+    for (double& v : c.response) v /= count_;
     c.snrDb = SignalToNoiseDb(c.response);
     const analysis::ImpulseResponse response{c.response, audio::kRate};
     c.arrivalMs = analysis::DetectArrival(response).ms - (rig.Acoustic() ? analysis::kAcousticTimeZeroMs : 0);

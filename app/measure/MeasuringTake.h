@@ -70,8 +70,21 @@ struct ChannelResult {
     double snrDb = 0, peakDbfs = -INFINITY, arrivalMs = 0, driftPpm = 0;
 };
 
-ChannelResult FinishChannel(int block, std::vector<double> averaged, double peakDbfs, double driftPpm,
-                            const Rig& rig, const std::optional<analysis::MicCalibration>& calibration);
+// A channel's takes, averaged sample by sample: the timing reference gives
+// each the same time zero, so the response adds up and the noise does not.
+class ChannelTakes {
+public:
+    void Add(const TakeOutcome& take);
+    int Count() const { return count_; }
+    // The average and what is read from it; calibrated where a file was given.
+    ChannelResult Finish(int block, const Rig& rig,
+                         const std::optional<analysis::MicCalibration>& calibration) const;
+
+private:
+    std::vector<double> sum_;
+    int count_ = 0;
+    double peakDb_ = -INFINITY, driftSumPpm_ = 0;
+};
 
 // The largest sample's power over the mean power of the response's last
 // quarter second, where only noise is left.

@@ -133,8 +133,7 @@ void MeasureRun::StartTake() {
             failedBlock_ = block;
             return Finish(Ending::BoxRefused);
         }
-        sum_.assign(static_cast<size_t>(measure::kResponseSeconds * audio::kRate), 0.0);
-        peakDb_ = -INFINITY, driftPpm_ = 0;
+        takes_ = {};
     }
     Launch(
         [this] { take_ = measure::AnalyseTake(s_.rig, plan_, audio_.PlayAndRecord(plan_.request, cancel_)); },
@@ -153,16 +152,12 @@ void MeasureRun::TakeDone() {
         return Finish(Ending::TakeFailed);
     }
     ++takesDone_;
-    for (size_t i = 0; i < sum_.size() && i < take_.response.size(); ++i)
-        sum_[i] += take_.response[i] / s_.repeats;
-    peakDb_ = std::max(peakDb_, take_.peakDb);
-    driftPpm_ += take_.driftPpm / s_.repeats;
+    takes_.Add(take_);
     ++repeat_;
     emit takeDone(block, position_ * s_.repeats + repeat_, s_.positions * s_.repeats);
     if (repeat_ < s_.repeats) return StartTake();
     repeat_ = 0;
-    atPositions_[channel_].push_back(
-        measure::FinishChannel(block, std::move(sum_), peakDb_, driftPpm_, s_.rig, s_.calibration));
+    atPositions_[channel_].push_back(takes_.Finish(block, s_.rig, s_.calibration));
     if (position_ + 1 == s_.positions) {
         // The first position's response, arrival and readings stand for the
         // channel; its levels are those of every position.

@@ -109,8 +109,7 @@ private:
     int position_ = 0;
     std::vector<std::vector<measure::ChannelResult>> atPositions_;  // by channel, then position
     int repeat_ = 0, takesDone_ = 0, failedBlock_ = 0;
-    std::vector<double> sum_;
-    double peakDb_ = 0, driftPpm_ = 0;
+    measure::ChannelTakes takes_;  // the channel's at this position
     measure::TakeOutcome problem_;
     QString failedFile_;
     measure::MeasurementIndex index_;

@@ -67,13 +67,8 @@ std::vector<double> ImpulseOf(const std::vector<Section>& sections, size_t n) {
     std::vector<double> x(n, 0.0);
     x[0] = 1;
     for (const Section& s : sections) {
-        double z1 = 0, z2 = 0;
-        for (double& v : x) {
-            const double y = s.b0 * v + z1;
-            z1 = s.b1 * v - s.a1 * y + z2;
-            z2 = s.b2 * v - s.a2 * y;
-            v = y;
-        }
+        SectionState z;
+        for (double& v : x) v = z.Step(s, v);
     }
     return x;
 }

@@ -23,15 +23,7 @@ void SeatMicrophone::Run(const std::array<const double*, kChannelCount>& outputs
         for (size_t i = 0; i < kCarBlockFrames; ++i) mic[i] += scratch_[i];
     }
     for (size_t s = 0; s < mic_.sections.size(); ++s) {
-        const Section& c = mic_.sections[s];
-        State& z = state_[s];
-        for (size_t i = 0; i < kCarBlockFrames; ++i) {
-            const double x = mic[i];
-            const double y = c.b0 * x + z.z1;
-            z.z1 = c.b1 * x - c.a1 * y + z.z2;
-            z.z2 = c.b2 * x - c.a2 * y;
-            mic[i] = y;
-        }
+        for (size_t i = 0; i < kCarBlockFrames; ++i) mic[i] = state_[s].Step(mic_.sections[s], mic[i]);
     }
 }
 

@@ -28,10 +28,7 @@ public:
 private:
     std::array<std::unique_ptr<BlockConvolver>, kChannelCount> paths_;
     Microphone mic_;
-    struct State {
-        double z1 = 0, z2 = 0;
-    };
-    std::vector<State> state_;
+    std::vector<SectionState> state_;
     std::vector<double> scratch_;
     std::mt19937 random_;
     std::normal_distribution<double> noise_;

@@ -14,6 +14,18 @@ struct Section {
     bool operator==(const Section&) const = default;
 };
 
+// A section's memory, run in transposed direct form II: two states a
+// section, well behaved in double precision even for a narrow band at 20 Hz.
+struct SectionState {
+    double z1 = 0, z2 = 0;
+    double Step(const Section& c, double x) {
+        const double y = c.b0 * x + z1;
+        z1 = c.b1 * x - c.a1 * y + z2;
+        z2 = c.b2 * x - c.a2 * y;
+        return y;
+    }
+};
+
 // What the box does to one output channel, read from its image once and
 // run on every block until the image changes. The firmware is not
 // documented; the emulator plays what the program's complex model of the

@@ -17,22 +17,16 @@ void ChannelRenderer::Run(const std::array<const double*, kInputCount>& inputs, 
             if (plan_.mix[k] != 0) v += plan_.mix[k] * inputs[k][i];
         out[i] = v;
     }
-    // Transposed direct form II: two states a section, well behaved in
-    // double precision even for a narrow band at 20 Hz. Each sample goes
-    // through every section before the next: a section waits only for the
-    // one before it on this sample, so the processor overlaps them, where
-    // section by section each sample would wait for the last.
+    // Each sample goes through every section before the next: a section
+    // waits only for the one before it on this sample, so the processor
+    // overlaps them, where section by section each sample would wait for
+    // the last.
     const size_t count = plan_.sections.size();
     const Section* c = plan_.sections.data();
     SectionState* z = state_.data();
     for (size_t i = 0; i < kBlockFrames; ++i) {
         double x = out[i];
-        for (size_t s = 0; s < count; ++s) {
-            const double y = c[s].b0 * x + z[s].z1;
-            z[s].z1 = c[s].b1 * x - c[s].a1 * y + z[s].z2;
-            z[s].z2 = c[s].b2 * x - c[s].a2 * y;
-            x = y;
-        }
+        for (size_t s = 0; s < count; ++s) x = z[s].Step(c[s], x);
         out[i] = x;
     }
     for (auto& convolver : convolvers_) convolver->Run(out);

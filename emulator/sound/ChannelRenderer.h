@@ -21,9 +21,6 @@ public:
     void Run(const std::array<const double*, kInputCount>& inputs, double* out);
 
 private:
-    struct SectionState {
-        double z1 = 0, z2 = 0;
-    };
     ChannelPlan plan_;
     std::vector<SectionState> state_;
     std::vector<std::unique_ptr<BlockConvolver>> convolvers_;

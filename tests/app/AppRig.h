@@ -128,6 +128,15 @@ protected:
         QCoreApplication::exec();
     }
 
+    // A control of a window by its name; a missing one fails the test that
+    // looks for it, by name.
+    template <typename T>
+    static T* Named(const QWidget* root, const QString& name) {
+        T* w = root->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+
     // The built-in box, this test's folders and no start-up picture.
     AppOptions RigOptions() const {
         AppOptions options;

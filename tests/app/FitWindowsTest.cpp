@@ -72,10 +72,6 @@ protected:
     bool Fitted(QWidget* dialog) {
         return WaitFor([&] { return Named<QPushButton>(dialog, "btnApply")->isEnabled(); }, 60000);
     }
-    template <typename T>
-    static T* Named(QWidget* dialog, const char* name) {
-        return dialog->findChild<T*>(name);
-    }
     std::array<analysis::BandValues, kBandCount> Bands(const EffectBlock& image, int block) {
         std::array<analysis::BandValues, kBandCount> out;
         for (int b = 0; b < kBandCount; ++b)

@@ -132,12 +132,6 @@ protected:
         for (int block = 0; block < kChannelCount; ++block)
             app->Services().curves.RebuildChannel(block, Pc());
     }
-    template <typename T>
-    static T* Named(QWidget* dialog, const QString& name) {
-        T* w = dialog->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
     // Measure channels pressed; waits until the measurement has ended.
     bool MeasureAndWait(QWidget* dialog) {
         auto* measure = static_cast<MeasureDialog*>(dialog);

@@ -58,12 +58,6 @@ protected:
             EXPECT_EQ(Named<QLabel>(dialog, "path" + n)->text(), "ch" + n + ".wav");
         }
     }
-    template <typename T>
-    static T* Named(QWidget* dialog, const QString& name) {
-        T* w = dialog->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name.toStdString();
-        return w;
-    }
 };
 
 TEST_F(TuneCarWindowTest, TunesSixChannelsShowsTheSumAndUndoesInOneStep) {
