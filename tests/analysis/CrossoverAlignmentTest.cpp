@@ -462,7 +462,14 @@ INSTANTIATE_TEST_SUITE_P(Cars, CarAlignmentTest, ::testing::ValuesIn(CarCases())
 // The left tweeter and the inverted left mid moved a millimetre at a time,
 // 48 times, each its own way (a twentieth of a delay step each): the phase
 // buttons proposed never change and stay the truth's, the inverted mid
-// found every time and no correctly wired speaker flagged.
+// found every time and no correctly wired speaker flagged. Under the
+// sanitizers, which look for memory faults rather than results, every
+// fourth move.
+#ifndef CARAUDIO_SANITIZED
+constexpr int kMoveEveryMm = 1;
+#else
+constexpr int kMoveEveryMm = 4;
+#endif
 TEST(CrossoverPolarityTest, StableOverMillimetreMoves) {
     const CarCase c = CarCases()[0];
     const EffectBlock image = Settings(c.car);
@@ -472,7 +479,7 @@ TEST(CrossoverPolarityTest, StableOverMillimetreMoves) {
     ASSERT_EQ(truth.size(), 1u);
     std::vector<SeatChannel> measured = Measure(c.car, image);
     int differing = 0;
-    for (int mm = 0; mm < 48; ++mm) {
+    for (int mm = 0; mm < 48; mm += kMoveEveryMm) {
         Car moved = c.car;
         moved[0].speaker.pathM += mm * 1e-3;
         moved[2].speaker.pathM -= mm * 1e-3;
